@@ -67,6 +67,9 @@ uint32_t map_rgb(int32_t rgb) {
 }
 
 // Opens the video mode and checks that its memory can be written directly.
+// Widest and highest screen, in pixels: 4 bytes a pixel stay within a 16-bit pitch.
+static const int MAX_SCREEN_SIDE = 16383;
+
 static void open_mode(int sx, int sy, int bpp) {
   int depth = bpp;
   Uint32 flags = SDL_FULLSCREEN;
@@ -76,6 +79,13 @@ static void open_mode(int sx, int sy, int bpp) {
   }
   disp_sx = sx;
   disp_sy = sy;
+  // SDL 1.2 keeps a surface's pitch and its rectangles' extents in 16 bits
+  // and fails in its own code on larger screens: refuse them as a mode it
+  // could not set.
+  if (sx > MAX_SCREEN_SIDE || sy > MAX_SCREEN_SIDE) {
+    SDL_SetError("Screen size %dx%d is beyond %dx%d", sx, sy, MAX_SCREEN_SIDE, MAX_SCREEN_SIDE);
+    errorSDL("Couldn't set video mode");
+  }
   disp = SDL_SetVideoMode(sx, sy, depth, flags);
   if (!disp) errorSDL("Couldn't set video mode");
   if (SDL_MUSTLOCK(disp))
@@ -188,7 +198,20 @@ void clear_rect(int x, int y, int w, int h, uint32_t pixel) {
     fill_rows(disp_pix16, fx, fy, fw, fh, pixel);
 }
 
-void update(int x, int y, int w, int h) { SDL_UpdateRect(disp, x, y, w, h); }
+// Pushes the part of the rectangle that lies on the screen: SDL hands a
+// rectangle that starts above or left of the screen on to the display as it
+// is, and the X server refuses it with an error that ends the program. An
+// empty part pushes nothing (SDL would take a zero size for the whole screen).
+void update(int x, int y, int w, int h) {
+  int64_t cx = x, cy = y, cw = w, ch = h;
+  if (cx < 0) cw += cx, cx = 0;
+  if (cy < 0) ch += cy, cy = 0;
+  if (cx + cw > disp_sx) cw = disp_sx - cx;
+  if (cy + ch > disp_sy) ch = disp_sy - cy;
+  if (cw <= 0 || ch <= 0) return;
+  SDL_UpdateRect(disp, static_cast<int>(cx), static_cast<int>(cy), static_cast<int>(cw),
+                 static_cast<int>(ch));
+}
 
 void mouse_pointer(int on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 

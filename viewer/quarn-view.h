@@ -24,5 +24,9 @@ extern FileRec *file;
 extern int32_t n_file;
 extern FileRec *curr;
 
+// Reads the options -F <mode> and -W <size> from the words after argv[0] into the
+// screen width, height and depth (0 for a window); a bad option is fatal.
+void read_options(int argc, char **argv, int *wid, int *hgt, int *bpp);
+
 // Start-up, then the event loop; never returns.
 extern "C" int SDL_main(int argc, char **argv);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,20 @@ static double now_secs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// Whether process `pid` catches signal `sig`: its bit in the SigCgt mask of /proc/PID/status.
+static bool catches_signal(pid_t pid, int sig) {
+  char name[64];
+  snprintf(name, sizeof name, "/proc/%d/status", static_cast<int>(pid));
+  FILE *f = fopen(name, "r");
+  if (!f) return false;
+  char line[256];
+  unsigned long long mask = 0;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "SigCgt: %llx", &mask) == 1) break;
+  fclose(f);
+  return mask >> (sig - 1) & 1;
 }
 
 ProcResult run_process(const std::vector<std::string> &argv, const ProcOptions &opt) {
@@ -51,12 +66,15 @@ ProcResult run_process(const std::vector<std::string> &argv, const ProcOptions &
 
   size_t written = 0;
   int in_fd = in_pipe[1];
+  int held_fd = -1;  // standard input kept open with nothing more to write
   if (opt.stdin_null || opt.input.empty()) {
-    close(in_fd);
+    if (opt.keep_stdin_open && !opt.stdin_null) held_fd = in_fd;
+    else close(in_fd);
     in_fd = -1;
   }
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
   double deadline = now_secs() + opt.time_limit;
+  bool signal_owed = opt.send_signal != 0;
   while (out_fd >= 0 || err_fd >= 0) {
     pollfd fds[3];
     int n = 0;
@@ -69,14 +87,21 @@ ProcResult run_process(const std::vector<std::string> &argv, const ProcOptions &
       kill(pid, SIGKILL);
       break;
     }
-    if (poll(fds, n, static_cast<int>(left * 1000) + 1) < 0 && errno != EINTR) break;
+    if (signal_owed && catches_signal(pid, opt.send_signal)) {
+      kill(pid, opt.send_signal);
+      signal_owed = false;
+    }
+    // While a signal is owed, look again every 10 ms.
+    int wait_ms = signal_owed ? 10 : static_cast<int>(left * 1000) + 1;
+    if (poll(fds, n, wait_ms) < 0 && errno != EINTR) break;
     for (int i = 0; i < n; i++) {
       if (!fds[i].revents) continue;
       if (fds[i].fd == in_fd) {
         ssize_t w = write(in_fd, opt.input.data() + written, opt.input.size() - written);
         if (w > 0) written += w;
         if (w < 0 || written == opt.input.size()) {
-          close(in_fd);
+          if (w >= 0 && opt.keep_stdin_open) held_fd = in_fd;
+          else close(in_fd);
           in_fd = -1;
         }
         continue;
@@ -92,7 +117,7 @@ ProcResult run_process(const std::vector<std::string> &argv, const ProcOptions &
       }
     }
   }
-  for (int fd : {in_fd, out_fd, err_fd})
+  for (int fd : {in_fd, held_fd, out_fd, err_fd})
     if (fd >= 0) close(fd);
   int st = 0;
   waitpid(pid, &st, 0);

@@ -15,8 +15,10 @@ struct ProcOptions {
   std::string cwd;                 // working directory; empty keeps the current one
   std::string input;               // written to standard input, which is then closed
   bool stdin_null = false;         // standard input from /dev/null instead
+  bool keep_stdin_open = false;    // after `input`, standard input stays open until the process ends
   std::vector<std::string> env;    // extra NAME=value entries
   double time_limit = 60;          // seconds before the process is killed
+  int send_signal = 0;             // sent once the process has installed a handler for it
 };
 
 // argv[0] is the path executed and the program's own argv[0].

@@ -200,6 +200,14 @@ TEST(GraphicsInitDeathTest, NoVideoModeIsFatal) {
       ::testing::ExitedWithCode(1), "^quarn-view: Couldn't set video mode\n  [^\n]+\n$");
 }
 
+TEST(GraphicsInitDeathTest, ScreensBeyondSdlsSixteenBitPitchAreRefused) {
+  Screen s(64, 48, 32);
+  for (auto [w, h] : {std::pair{32768, 32768}, {16384, 100}, {100, 65537}})
+    EXPECT_EXIT(graphics_init(w, h, 32), ::testing::ExitedWithCode(1),
+                "^quarn-view: Couldn't set video mode\n  Screen size [0-9]+x[0-9]+ is beyond "
+                "16383x16383\n$");
+}
+
 // clear_rect against the intersection of its rectangle with the screen.
 TEST_P(ScreenDepth, ClearRectClipsAtEveryEdge) {
   const int W = 40, H = 30;
