@@ -24,7 +24,8 @@ extern fftw_plan plan;
 
 // The DFT length search: the smallest trunc(k × rate / step), k = 1, 2, …,
 // that is at least `frames`. Returns -1 when that length, or the k reaching
-// it, lies beyond 32-bit signed integers.
+// it, lies beyond 32-bit signed integers, and when rate or step is not a
+// positive number.
 int64_t find_fft_len(double rate, double step, int64_t frames);
 
 // Builds window, engine and plan from the option values and normalises the window.
