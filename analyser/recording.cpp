@@ -85,12 +85,10 @@ static void show_summary(int64_t pos, time_t e, const char *name) {
   int64_t cs = static_cast<int64_t>(c);
   int64_t es = e;
   // Under a second of elapsed time gives no ratio; the lower bound c / 1 stands for it.
-  if (es == 0)
-    printf("Processed %" PRId64 "m%" PRId64 "s from '%s' in %" PRId64 "m%" PRId64 "s (>%.1fx)\n",
-           cs / 60, cs % 60, name, es / 60, es % 60, c);
-  else
-    printf("Processed %" PRId64 "m%" PRId64 "s from '%s' in %" PRId64 "m%" PRId64 "s (%.1fx)\n",
-           cs / 60, cs % 60, name, es / 60, es % 60, c / es);
+  char ratio[400];
+  snprintf(ratio, sizeof ratio, es == 0 ? ">%.1f" : "%.1f", es == 0 ? c : c / es);
+  printf("Processed %" PRId64 "m%" PRId64 "s from '%s' in %" PRId64 "m%" PRId64 "s (%sx)\n",
+         cs / 60, cs % 60, name, es / 60, es % 60, ratio);
 }
 
 // Slides the window over the sample data from the stream's position to its

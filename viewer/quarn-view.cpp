@@ -87,7 +87,8 @@ void read_options(int argc, char **argv, int *wid, int *hgt, int *bpp) {
 static void show_banner() {
   warn("quarn-view: Binaural beat visual analysis tool, version 1.0.1");
   warn("Copyright (c) 2026 the quarn developers.");
-  warn("This program comes with no warranty; you may use and share it freely.\n");
+  warn("This program comes with no warranty; you may use and share it freely.");
+  warn("");
   warn("Scanning directory: %s", progdir);
 }
 

@@ -15,6 +15,7 @@ struct BoundCase {
   std::vector<std::string> args;  // the words after the program name
   bool accepted;
 };
+void PrintTo(const BoundCase &c, std::ostream *os) { *os << c.name; }
 
 // Reads the options of `args` from fresh defaults, as main does.
 int read_words(const std::vector<std::string> &args) {

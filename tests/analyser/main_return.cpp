@@ -14,6 +14,7 @@ struct ReturnCase {
   bool keep_stdin_open;  // no end of input after it
   bool ends;             // the wait ends without more input
 };
+void PrintTo(const ReturnCase &c, std::ostream *os) { *os << c.name; }
 
 class ReturnPrompt : public ::testing::TestWithParam<ReturnCase> {};
 

@@ -74,6 +74,7 @@ struct OptionCase {
   double win_secs, step_secs;
   int records;
 };
+void PrintTo(const OptionCase &c, std::ostream *os) { *os << c.name; }
 
 class OptionsReachAnalysis : public ::testing::TestWithParam<OptionCase> {};
 

@@ -9,6 +9,7 @@ struct UsageCase {
   const char *name;
   std::vector<std::string> args;
 };
+void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
 

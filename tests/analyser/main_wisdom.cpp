@@ -29,6 +29,7 @@ struct BadWisdomCase {
   bool present;
   std::string content;
 };
+void PrintTo(const BadWisdomCase &c, std::ostream *os) { *os << c.name; }
 
 class BadWisdom : public ::testing::TestWithParam<BadWisdomCase> {};
 
@@ -75,6 +76,7 @@ struct UncreatableCase {
   bool make_directory;                // a directory named quarn.wis, so that opening fails
   std::vector<std::string> launcher;  // words that start the program
 };
+void PrintTo(const UncreatableCase &c, std::ostream *os) { *os << c.name; }
 
 class UncreatableWisdom : public ::testing::TestWithParam<UncreatableCase> {};
 
