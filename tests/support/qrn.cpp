@@ -12,6 +12,13 @@ static void put(std::string &s, T v) {
   s.append(b, sizeof v);
 }
 
+QrnRecord zero_record(int32_t n_bin) {
+  QrnRecord r;
+  r.left.assign(n_bin, 0.0f);
+  r.right.assign(n_bin, 0.0f);
+  return r;
+}
+
 std::string qrn_bytes(const QrnHeader &h, const std::vector<QrnRecord> &records) {
   std::string s = "quarn analysis\r\n";
   put(s, h.bin_hz);

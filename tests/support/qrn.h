@@ -18,6 +18,9 @@ struct QrnRecord {
   int32_t marker = 0x12345678;
 };
 
+// A record of n_bin zero amplitudes in each channel.
+QrnRecord zero_record(int32_t n_bin);
+
 // The 48-byte header followed by the records, as the analyser lays them out.
 std::string qrn_bytes(const QrnHeader &h, const std::vector<QrnRecord> &records);
 void write_qrn(const std::string &path, const QrnHeader &h, const std::vector<QrnRecord> &records);

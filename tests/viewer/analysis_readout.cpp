@@ -80,9 +80,7 @@ class Readout : public ::testing::Test {
 
 // A record of n_bin zeros per channel with one left and one right value.
 QrnRecord pair_record(int n_bin, int left_bin, float left, int right_bin, float right) {
-  QrnRecord r;
-  r.left.assign(n_bin, 0.0f);
-  r.right.assign(n_bin, 0.0f);
+  QrnRecord r = zero_record(n_bin);
   r.left[left_bin] = left;
   r.right[right_bin] = right;
   return r;

@@ -111,9 +111,7 @@ bool parse_xwd(const std::string &d, Shot &shot) {
 
 // Window record with a left tone at stored bin l and a right tone at bin r, amplitude 0.25.
 QrnRecord pair_record(int n_bin, int l, int r) {
-  QrnRecord rec;
-  rec.left.assign(n_bin, 0.0f);
-  rec.right.assign(n_bin, 0.0f);
+  QrnRecord rec = zero_record(n_bin);
   rec.left[l] = 0.25f;
   rec.right[r] = 0.25f;
   return rec;

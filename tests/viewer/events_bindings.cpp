@@ -91,11 +91,7 @@ class Events : public testing::Test {
     // Three recordings of the default band, two windows each, a tone pair in the first.
     QrnHeader h;
     h.n_bin = 15001;
-    std::vector<QrnRecord> records(2);
-    for (QrnRecord &r : records) {
-      r.left.assign(h.n_bin, 0.0f);
-      r.right.assign(h.n_bin, 0.0f);
-    }
+    std::vector<QrnRecord> records(2, zero_record(h.n_bin));
     records[0].left[2000] = records[0].right[2100] = 0.25f;
     for (const std::string &n : names) {
       paths.push_back(*dir / n);

@@ -302,10 +302,8 @@ TEST_F(MagPane, LoadsAndAnalysesOnlyWhenTheWindowChanges) {
   TempDir dir;
   QrnHeader h;
   h.n_bin = 15001;
-  std::vector<QrnRecord> records(2);
+  std::vector<QrnRecord> records(2, zero_record(h.n_bin));
   for (QrnRecord &r : records) {
-    r.left.assign(h.n_bin, 0.0f);
-    r.right.assign(h.n_bin, 0.0f);
     r.left[1990] = 0.25f;   // 199 Hz
     r.right[2090] = 0.25f;  // 209 Hz: carrier 204, beat coordinate +10
   }
