@@ -132,6 +132,7 @@ class X11 : public testing::Test {
     h.n_bin = 15001;
     write_qrn(dir / "pair.qrn", h, {pair_record(h.n_bin, 1990, 2090), pair_record(h.n_bin, 2090, 2190)});
     link_program(QUARN_VIEW_BIN, dir.path(), "quarn-view");
+    ASSERT_TRUE(server_answers()) << "the virtual X server on " << display << " takes no clients";
     xdotool({"mousemove", "1020", "760"});
   }
 
@@ -147,7 +148,9 @@ class X11 : public testing::Test {
   }
 
   // Starts Xvfb on the first display number from 97 that is free and
-  // answers; it writes its number to the pipe once it accepts clients.
+  // answers; it writes its number to the pipe once it accepts clients. It
+  // must not reset when its last client leaves: a viewer started just after
+  // another quit would find no display during the reset.
   bool start_xvfb() {
     for (int n = 97; n < 200; n++) {
       if (file_exists("/tmp/.X11-unix/X" + std::to_string(n)) || file_exists("/tmp/.X" + std::to_string(n) + "-lock"))
@@ -163,7 +166,7 @@ class X11 : public testing::Test {
         dup2(null, 2);
         std::string disp = ":" + std::to_string(n), wfd = std::to_string(fd[1]);
         execl(xvfb_bin.c_str(), "Xvfb", disp.c_str(), "-displayfd", wfd.c_str(), "-screen", "0", "1024x768x24",
-              "-nolisten", "tcp", "-br", static_cast<char *>(nullptr));
+              "-nolisten", "tcp", "-br", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
       }
       close(fd[1]);
@@ -183,6 +186,17 @@ class X11 : public testing::Test {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
+    return false;
+  }
+
+  // Whether a client gets through to the server within the wait: a busy
+  // machine can leave a fresh server slow to take its first clients.
+  bool server_answers() {
+    double end = now_secs() + WAIT_SECS;
+    do {
+      if (xdotool({"getdisplaygeometry"}).status == 0) return true;
+      sleep_ms(50);
+    } while (now_secs() < end);
     return false;
   }
 
@@ -349,8 +363,12 @@ TEST_F(X11, ViewerShowsPanesAndFollowsKeysClicksAndResizes) {
   }, s));
   ASSERT_EQ(xdotool({"windowsize", win, "40", "30"}).status, 0);
   EXPECT_TRUE(wait_for([&](const Shot &s) { return s.all(0, 0, 8, 14, BLUE) && s.all(40, 0, 10, 40, BLACK); }, s));
+  // Each size settles before the next: SDL answers every resize by setting
+  // the window's size itself, so sizes sent in a burst can overtake each other.
   ASSERT_EQ(xdotool({"windowsize", win, "1", "1"}).status, 0);
+  EXPECT_TRUE(wait_for([&](const Shot &s) { return s.all(0, 0, 8, 14, BLACK); }, s));
   ASSERT_EQ(xdotool({"windowsize", win, "57", "40"}).status, 0);
+  EXPECT_TRUE(wait_for([&](const Shot &s) { return s.all(0, 0, 8, 14, BLUE) && s.all(57, 0, 10, 40, BLACK); }, s));
   ASSERT_EQ(xdotool({"windowsize", win, "500", "400"}).status, 0);
   EXPECT_TRUE(wait_for([&](const Shot &s) { return panes_ok(s, 500, 400); }, s));
 
@@ -367,7 +385,7 @@ TEST_F(X11, TinyWindowsStartAndQuit) {
   for (const Case &c : {Case{"40x30", "q"}, Case{"1x1", "Escape"}, Case{"57x40", "Q"}}) {
     SCOPED_TRACE(c.size);
     start_viewer({"-W", c.size});
-    ASSERT_FALSE(viewer_window().empty());
+    ASSERT_FALSE(viewer_window().empty()) << read_file(dir / "viewer.err");
     Shot s;
     if (std::string(c.size) != "1x1") {
       EXPECT_TRUE(wait_for([](const Shot &s) { return s.all(0, 0, 8, 14, BLUE); }, s));
