@@ -1,13 +1,12 @@
 // Checked writes of the fields of an analysis file, and the rule that names it.
 #include "qrn_write.h"
 
-#include <strings.h>
-
 #include <cstddef>
 #include <cstring>
 
 #include "../common/alloc.h"
 #include "../common/qrn_format.h"
+#include "../common/suffix.h"
 #include "messages.h"
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8, "binary32 and binary64 fields");
@@ -61,9 +60,8 @@ void write_analysis_header(FILE *out, double bin_hz, int32_t bin_start, int32_t 
 }
 
 char *qrn_path_for(const char *in_path) {
-  size_t len = strlen(in_path);
   // The length test counts the whole path, so "dir/.wav" becomes "dir/.qrn".
-  if (len > 4 && strcasecmp(in_path + len - 4, ".wav") == 0)
-    return StrDupF("%.*s.qrn", static_cast<int>(len - 4), in_path);
+  if (has_suffix(in_path, ".wav"))
+    return StrDupF("%.*s.qrn", static_cast<int>(strlen(in_path) - 4), in_path);
   return StrDupF("%s.qrn", in_path);
 }

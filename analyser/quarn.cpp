@@ -2,16 +2,15 @@
 #include "quarn.h"
 
 #include <dirent.h>
-#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <fftw3.h>
 
 #include "../common/alloc.h"
 #include "../common/progdir.h"
+#include "../common/suffix.h"
 #include "messages.h"
 #include "options.h"
 #include "recording.h"
@@ -38,18 +37,12 @@ void save_wisdom() {
   free(path);
 }
 
-// Longer than 4 characters and ending in ".wav", ASCII case ignored.
-static bool is_wav_name(const char *name) {
-  size_t len = strlen(name);
-  return len > 4 && strcasecmp(name + len - 4, ".wav") == 0;
-}
-
 void scan_directory() {
   info("Scanning directory: %s", progdir);
   DIR *dir = opendir(progdir);
   if (!dir) error("Error accessing directory");
   while (dirent *entry = readdir(dir))
-    if (is_wav_name(entry->d_name)) analyse_file(progdir, entry->d_name, 0);
+    if (has_suffix(entry->d_name, ".wav")) analyse_file(progdir, entry->d_name, 0);
   closedir(dir);
 }
 

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include <SDL.h>
 
@@ -23,6 +22,7 @@
 #include "messages.h"
 #include "progdir.h"
 #include "qrn_format.h"
+#include "suffix.h"
 
 char *progdir;
 FileRec *file;
@@ -92,12 +92,6 @@ static void show_banner() {
   warn("Scanning directory: %s", progdir);
 }
 
-// An analysis file's name is longer than ".qrn" and ends in it, in any case.
-static bool is_qrn_name(const char *name) {
-  size_t len = strlen(name);
-  return len > 4 && strcasecmp(name + len - 4, ".qrn") == 0;
-}
-
 // Fills the header fields of `f` from the first 48 bytes of its file and checks the magic.
 static void read_header(FileRec *f) {
   FILE *in = fopen(f->path, "rb");
@@ -132,7 +126,7 @@ static void scan_files() {
   DIR *dir = opendir(progdir);
   if (!dir) error("Error accessing directory: %s", progdir);
   while (dirent *ent = readdir(dir)) {
-    if (!is_qrn_name(ent->d_name)) continue;
+    if (!has_suffix(ent->d_name, ".qrn")) continue;
     FileRec *f = add_file();
     f->name = StrDup(ent->d_name);
     f->path = StrDupF("%s%s", progdir, f->name);
