@@ -182,20 +182,26 @@ static void fill_rows(P *pix, int x, int y, int w, int h, uint32_t pixel) {
   }
 }
 
-void clear_rect(int x, int y, int w, int h, uint32_t pixel) {
-  // Clipped in 64 bits, so that no sum of the arguments can overflow.
+// Cuts the rectangle to the part that lies on the screen, in 64 bits so that
+// no sum of the arguments can overflow; false when nothing is left.
+static bool clip_to_screen(int &x, int &y, int &w, int &h) {
   int64_t cx = x, cy = y, cw = w, ch = h;
   if (cx < 0) cw += cx, cx = 0;
   if (cy < 0) ch += cy, cy = 0;
   if (cx + cw > disp_sx) cw = disp_sx - cx;
   if (cy + ch > disp_sy) ch = disp_sy - cy;
-  if (cw <= 0 || ch <= 0) return;
-  int fx = static_cast<int>(cx), fy = static_cast<int>(cy);
-  int fw = static_cast<int>(cw), fh = static_cast<int>(ch);
+  if (cw <= 0 || ch <= 0) return false;
+  x = static_cast<int>(cx), y = static_cast<int>(cy);
+  w = static_cast<int>(cw), h = static_cast<int>(ch);
+  return true;
+}
+
+void clear_rect(int x, int y, int w, int h, uint32_t pixel) {
+  if (!clip_to_screen(x, y, w, h)) return;
   if (disp_pix32)
-    fill_rows(disp_pix32, fx, fy, fw, fh, pixel);
+    fill_rows(disp_pix32, x, y, w, h, pixel);
   else if (disp_pix16)
-    fill_rows(disp_pix16, fx, fy, fw, fh, pixel);
+    fill_rows(disp_pix16, x, y, w, h, pixel);
 }
 
 // Pushes the part of the rectangle that lies on the screen: SDL hands a
@@ -203,14 +209,7 @@ void clear_rect(int x, int y, int w, int h, uint32_t pixel) {
 // is, and the X server refuses it with an error that ends the program. An
 // empty part pushes nothing (SDL would take a zero size for the whole screen).
 void update(int x, int y, int w, int h) {
-  int64_t cx = x, cy = y, cw = w, ch = h;
-  if (cx < 0) cw += cx, cx = 0;
-  if (cy < 0) ch += cy, cy = 0;
-  if (cx + cw > disp_sx) cw = disp_sx - cx;
-  if (cy + ch > disp_sy) ch = disp_sy - cy;
-  if (cw <= 0 || ch <= 0) return;
-  SDL_UpdateRect(disp, static_cast<int>(cx), static_cast<int>(cy), static_cast<int>(cw),
-                 static_cast<int>(ch));
+  if (clip_to_screen(x, y, w, h)) SDL_UpdateRect(disp, x, y, w, h);
 }
 
 void mouse_pointer(int on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
