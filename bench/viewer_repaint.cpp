@@ -44,6 +44,7 @@ void demo_record() {
     dat[2000 + k] += a;
     dat[n + 2100 + k] += a;
   }
+  dat_len = 2 * size_t(n);
   dat_file = &rec;
   dat_off = 0;
 }

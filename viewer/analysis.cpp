@@ -77,61 +77,86 @@ static BinRange bin_range(const FileRec *f, double f0, double f1) {
 }
 
 // Range maxima over the loaded record, in blocks of RM_BLOCK bins: per channel
-// the maximum from each bin to the end of its block (rm_suf) and from the start
-// of its block to each bin (rm_pre), and levels over whole blocks where level k
-// holds the maximum of 2^k blocks from each block on (rm_tab). Every maximum
-// starts at +0 and takes only strictly greater values (b > a ? b : a), so NaN,
-// negatives and -0 never enter, every stored value is +0 or a positive number,
-// and any split of a range gives bit for bit the value of a plain scan.
+// the maximum from each bin to the end of its block (suf) and from the start
+// of its block to each bin (pre), and levels over whole blocks where level k
+// holds the maximum of 2^k blocks from each block on (tab). They cover only the
+// bins that the record load read: the bins after them are zero and never raise
+// a maximum, so a header that claims more bins than its file holds costs no
+// memory for them. Every maximum starts at +0 and takes only strictly greater
+// values (b > a ? b : a), so NaN, negatives and -0 never enter, every stored
+// value is +0 or a positive number, and any split of a range gives bit for bit
+// the value of a plain scan.
 static const int RM_BLOCK = 16;
 static const int RM_MAX_LEVELS = 8;  // longer ranges step through the top level
+
+struct RangeMax {
+  const float *v;    // the channel's values in dat
+  ptrdiff_t n;       // bins read
+  ptrdiff_t nblk;    // blocks over them, the last one possibly partial
+  float *pre, *suf;  // n values each
+  float *tab;        // rm_levels rows of nblk values
+};
+static RangeMax rm[2];
+static int rm_levels;
 static float *rm_mem;
 static size_t rm_cap;  // floats allocated in rm_mem
-static float *rm_pre, *rm_suf, *rm_tab;
-static ptrdiff_t rm_n;     // bins per channel
-static ptrdiff_t rm_nblk;  // blocks per channel, the last one possibly partial
-static int rm_levels;
 
 static inline float fmax0(float a, float b) { return b > a ? b : a; }
 
-static float *rm_level(int ch, int k) { return rm_tab + (size_t(ch) * rm_levels + k) * rm_nblk; }
+static float *rm_level(const RangeMax &r, int k) { return r.tab + size_t(k) * size_t(r.nblk); }
+
+// Bins of channel ch that the record load read: dat_len counts the values
+// read from the start of dat, the left channel's n_bin first.
+static ptrdiff_t bins_read(int ch, int32_t n_bin) {
+  size_t before = size_t(ch) * size_t(n_bin);
+  if (dat_len <= before) return 0;
+  size_t n = dat_len - before;
+  return n < size_t(n_bin) ? ptrdiff_t(n) : ptrdiff_t(n_bin);
+}
 
 // Builds the maxima for the record in dat, with as many levels as ranges of
 // up to `longest` bins need.
 static void rm_build(const FileRec *f, double longest) {
-  rm_n = f->n_bin;
-  rm_nblk = (rm_n + RM_BLOCK - 1) / RM_BLOCK;
+  ptrdiff_t most = 0;  // blocks of the longer channel
+  for (int ch = 0; ch < 2; ch++) {
+    RangeMax &r = rm[ch];
+    r.v = dat + ptrdiff_t(ch) * f->n_bin;
+    r.n = bins_read(ch, f->n_bin);
+    r.nblk = (r.n + RM_BLOCK - 1) / RM_BLOCK;
+    if (r.nblk > most) most = r.nblk;
+  }
   rm_levels = 1;
   double blocks = longest / RM_BLOCK;
-  while (rm_levels < RM_MAX_LEVELS && (ptrdiff_t(1) << rm_levels) <= rm_nblk &&
+  while (rm_levels < RM_MAX_LEVELS && (ptrdiff_t(1) << rm_levels) <= most &&
          double(ptrdiff_t(1) << rm_levels) <= blocks)
     rm_levels++;
-  size_t need = 4 * size_t(rm_n) + 2 * size_t(rm_levels) * size_t(rm_nblk);
+  size_t need = 0;
+  for (const RangeMax &r : rm) need += 2 * size_t(r.n) + size_t(rm_levels) * size_t(r.nblk);
   if (need > rm_cap) {
     free(rm_mem);
     rm_mem = static_cast<float *>(Alloc(need * sizeof(float)));
     rm_cap = need;
   }
-  rm_pre = rm_mem;
-  rm_suf = rm_pre + 2 * rm_n;
-  rm_tab = rm_suf + 2 * rm_n;
-  for (int ch = 0; ch < 2; ch++) {
-    const float *v = dat + ch * rm_n;
-    float *pre = rm_pre + ch * rm_n, *suf = rm_suf + ch * rm_n;
-    float *t = rm_level(ch, 0);
-    for (ptrdiff_t j = 0; j < rm_nblk; j++) {
-      ptrdiff_t first = j * RM_BLOCK, last = first + RM_BLOCK < rm_n ? first + RM_BLOCK - 1 : rm_n - 1;
+  float *next = rm_mem;
+  for (RangeMax &r : rm) {
+    r.pre = next;
+    r.suf = r.pre + r.n;
+    r.tab = r.suf + r.n;
+    next = r.tab + size_t(rm_levels) * size_t(r.nblk);
+    float *t = rm_level(r, 0);
+    for (ptrdiff_t j = 0; j < r.nblk; j++) {
+      ptrdiff_t first = j * RM_BLOCK, last = first + RM_BLOCK < r.n ? first + RM_BLOCK - 1 : r.n - 1;
       float m = 0;
-      for (ptrdiff_t i = first; i <= last; i++) pre[i] = m = fmax0(m, v[i]);
+      for (ptrdiff_t i = first; i <= last; i++) r.pre[i] = m = fmax0(m, r.v[i]);
       t[j] = m;
       m = 0;
-      for (ptrdiff_t i = last; i >= first; i--) suf[i] = m = fmax0(m, v[i]);
+      for (ptrdiff_t i = last; i >= first; i--) r.suf[i] = m = fmax0(m, r.v[i]);
     }
     for (int k = 1; k < rm_levels; k++) {
-      const float *p = rm_level(ch, k - 1);
-      float *q = rm_level(ch, k);
+      const float *p = rm_level(r, k - 1);
+      float *q = rm_level(r, k);
       ptrdiff_t half = ptrdiff_t(1) << (k - 1);
-      for (ptrdiff_t j = 0; j + 2 * half <= rm_nblk; j++) q[j] = fmax0(p[j], p[j + half]);
+      for (ptrdiff_t j = 0; j + 2 * half <= r.nblk; j++) q[j] = fmax0(p[j], p[j + half]);
     }
   }
 }
@@ -139,15 +164,16 @@ static void rm_build(const FileRec *f, double longest) {
 // Largest value of channel ch over bins lo..hi, 0 for an empty range or one
 // without a positive value.
 static float rm_max(int ch, int lo, int hi) {
+  const RangeMax &r = rm[ch];
+  if (hi >= r.n) hi = int(r.n - 1);  // the bins after those read are zero
   if (lo > hi) return 0;
   ptrdiff_t bl = lo / RM_BLOCK, br = hi / RM_BLOCK;
   if (bl == br) {
-    const float *v = dat + ch * rm_n;
     float m = 0;
-    for (int i = lo; i <= hi; i++) m = fmax0(m, v[i]);
+    for (int i = lo; i <= hi; i++) m = fmax0(m, r.v[i]);
     return m;
   }
-  float m = fmax0(rm_suf[ch * rm_n + lo], rm_pre[ch * rm_n + hi]);
+  float m = fmax0(r.suf[lo], r.pre[hi]);
   bl++;  // the whole blocks bl..br-1 in between
   if (bl == br) return m;
   // As windows of 2^k blocks: from bl onward, then the last window ending at
@@ -155,7 +181,7 @@ static float rm_max(int ch, int lo, int hi) {
   int k = 0;
   while (k + 1 < rm_levels && (ptrdiff_t(2) << k) <= br - bl) k++;
   ptrdiff_t span = ptrdiff_t(1) << k;
-  const float *t = rm_level(ch, k);
+  const float *t = rm_level(r, k);
   for (ptrdiff_t j = bl; j < br - span; j += span) m = fmax0(m, t[j]);
   return fmax0(m, t[br - span]);
 }

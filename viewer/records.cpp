@@ -14,6 +14,7 @@ float *dat;
 FILE *dat_in;
 FileRec *dat_file;
 int dat_off;
+size_t dat_len;
 
 // Record offsets beyond 2 GiB must reach fseeko unchanged.
 static_assert(sizeof(off_t) == 8, "64-bit file offsets");
@@ -36,6 +37,7 @@ void reload_dat() {
     dat_in = nullptr;
   }
   free(dat);
+  dat_len = 0;
   // Set before reading, so that a record that fails is not tried again by every repaint.
   dat_file = curr;
   dat_off = curr->off;
@@ -68,5 +70,7 @@ void reload_dat() {
   if (got != size) {
     memset(dat, 0, got);
     report_corrupt();
+    return;
   }
+  dat_len = 2 * size_t(curr->n_bin);
 }

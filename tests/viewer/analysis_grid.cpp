@@ -1,8 +1,10 @@
 // Tests of the view fit, the carrier-by-beat grid and the point analysis against plain computations of their definitions.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -27,10 +29,12 @@ namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 
-// A recording of the test, with its loaded record kept in `amps` (left, then right).
+// A recording of the test, with its loaded record kept in `amps` (left, then
+// right), of which the first `read` values came from the file and the rest are zero.
 struct Rec {
   FileRec f{};
   std::vector<float> amps;
+  size_t read = 0;
 };
 
 // Makes r the current recording with its record loaded.
@@ -38,6 +42,7 @@ void make_current(Rec &r) {
   if (!r.f.name) r.f.name = const_cast<char *>("test.qrn");
   curr = &r.f;
   dat = r.amps.data();
+  dat_len = r.read;
   dat_file = curr;
   dat_off = curr->off;
 }
@@ -51,6 +56,7 @@ Rec make_rec(double bin_hz, int32_t bin_start, int32_t n_bin) {
   r.f.step_secs = 5;
   r.f.bright = 1;
   r.amps.assign(n_bin > 0 ? 2 * size_t(n_bin) : 1, 0.0f);
+  r.read = n_bin > 0 ? r.amps.size() : 0;
   return r;
 }
 
@@ -187,6 +193,27 @@ TEST_P(Grid, EqualsPlainDefinitionBitForBit) {
   fill_synthetic(r, unsigned(c.n_bin + c.sx));
   set_view(r, c.scale, c.midx, c.midy);
   expect_grid_matches(r, c.sx, c.sy);
+}
+
+// A payload read only in part leaves zeros after the values read: the grid
+// still follows the definition over the whole record, also where the part read
+// ends inside the bin ranges of the cells at the view's centre.
+TEST_P(Grid, ShortPayloadEqualsPlainDefinitionBitForBit) {
+  const GridCase &c = GetParam();
+  const size_t n = size_t(c.n_bin);
+  double centre = std::floor(c.midx / c.bin_hz) - c.bin_start;
+  size_t mid = centre < 0 ? 0 : centre > n - 1 ? n - 1 : size_t(centre);
+  const size_t reads[] = {0, 1, mid, mid + 1, n - 1, n, n + mid, n + mid + 1, 2 * n - 1};
+  for (size_t k = 0; k < std::size(reads); k++) {
+    Rec r = make_rec(c.bin_hz, c.bin_start, c.n_bin);
+    fill_synthetic(r, unsigned(c.n_bin + c.sx + k));
+    std::fill(r.amps.begin() + std::ptrdiff_t(reads[k]), r.amps.end(), 0.0f);
+    r.read = reads[k];
+    set_view(r, c.scale, c.midx, c.midy);
+    r.f.off = int(k);  // a new window each time, so that the grid is computed anew
+    SCOPED_TRACE("values read: " + std::to_string(reads[k]));
+    expect_grid_matches(r, c.sx, c.sy);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, Grid, ::testing::ValuesIn(grid_cases),

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,7 +24,7 @@
 namespace {
 
 const uint32_t DARK_RED = 0x990000, DARK_GREEN = 0x005500, BLUE = 0x0000ff, YELLOW = 0xffff00;
-const uint32_t BLACK = 0x000000, WHITE = 0xffffff;
+const uint32_t BLACK = 0x000000, WHITE = 0xffffff, RED = 0xcc0000;
 const double WAIT_SECS = 30;  // for the server and the viewer to show what is expected
 
 double now_secs() {
@@ -232,11 +233,16 @@ class X11 : public testing::Test {
     return false;
   }
 
-  void start_viewer(const std::vector<std::string> &args) {
+  // The viewer in the test's directory; a non-zero `address_space` limits it to that many bytes.
+  void start_viewer(const std::vector<std::string> &args, rlim_t address_space = 0) {
     std::string prog = dir / "quarn-view";
     std::string out = dir / "viewer.out", err = dir / "viewer.err";
     viewer = fork();
     if (viewer == 0) {
+      if (address_space) {
+        rlimit lim{address_space, address_space};
+        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(126);
+      }
       int null = open("/dev/null", O_RDONLY);
       dup2(null, 0);
       dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
@@ -251,14 +257,17 @@ class X11 : public testing::Test {
     }
   }
 
-  // Exit status of the viewer once it ends, -1 if it is killed by a signal or still runs after the wait.
-  int viewer_exit() {
+  // Exit status of the viewer once it ends, -1 if it is killed by a signal or
+  // still runs after the wait; `peak_kib` gets its peak resident memory.
+  int viewer_exit(long *peak_kib = nullptr) {
     double end = now_secs() + WAIT_SECS;
     int st;
+    rusage use;
     while (now_secs() < end) {
-      pid_t r = waitpid(viewer, &st, WNOHANG);
+      pid_t r = wait4(viewer, &st, WNOHANG, &use);
       if (r == viewer) {
         viewer = -1;
+        if (peak_kib) *peak_kib = use.ru_maxrss;
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
       }
       sleep_ms(20);
@@ -375,6 +384,62 @@ TEST_F(X11, ViewerShowsPanesAndFollowsKeysClicksAndResizes) {
   ASSERT_EQ(xdotool({"mousemove", "10", "5"}).status, 0);
   key("q");
   EXPECT_EQ(viewer_exit(), 0) << read_file(dir / "viewer.err");
+}
+
+// The status line of an 800x600 window: the corrupt report names the file
+// from cell 28 on, in white on blue, after "WARNING:" on red and 20 cells on
+// black; the EOF report is 5 cells on red, then black.
+bool corrupt_report_shown(const Shot &s) {
+  return s.at(0, 584) == RED && s.at(8 * 8, 584) == BLACK && s.at(28 * 8, 584) == BLUE;
+}
+
+bool eof_report_shown(const Shot &s) {
+  return s.at(0, 584) == RED && s.at(5 * 8, 584) == BLACK && s.at(28 * 8, 584) == BLACK;
+}
+
+// The time box and the horizontal scale's top row of an 800x600 window; the
+// vertical scale's labels of a band this wide fill its whole width.
+bool top_panes_ok(const Shot &s) { return time_box_ok(s) && s.all(48, 0, 752, 1, DARK_RED); }
+
+// A header that claims 300,000,000 bins a channel in a file of 92 bytes: one
+// marker and 40 zero bytes of payload. Under a 4 GiB address-space limit the
+// viewer reports the damage on its status line, takes keys and the pointer and
+// quits normally, with no more memory resident than a small file needs.
+TEST_F(X11, HeaderClaimingHugeRecordsCostsNoMoreThanTheFileHolds) {
+  ASSERT_EQ(remove((dir / "pair.qrn").c_str()), 0);
+  QrnHeader h;
+  h.n_bin = 300000000;
+  std::string bytes = qrn_bytes(h, {}) + "\x78\x56\x34\x12" + std::string(40, '\0');
+  ASSERT_EQ(bytes.size(), 92u);
+  write_file(dir / "claims.qrn", bytes);
+#ifdef __SANITIZE_ADDRESS__
+  // AddressSanitizer reserves far more address space than any limit allows,
+  // and its own memory would hide the viewer's: here only the behaviour counts.
+  start_viewer({});
+#else
+  start_viewer({}, rlim_t(4) << 30);
+#endif
+  Shot s;
+  ASSERT_TRUE(wait_for([](const Shot &s) { return top_panes_ok(s) && corrupt_report_shown(s); }, s))
+      << read_file(dir / "viewer.err");
+
+  ASSERT_EQ(xdotool({"mousemove", "10", "5"}).status, 0);  // over the time box, for the keyboard
+  key("space");  // window 1 lies past the end of the file
+  EXPECT_TRUE(wait_for(eof_report_shown, s));
+  for (const char *k : {"z", "x", "a"}) key(k);
+  EXPECT_TRUE(wait_for([](const Shot &s) { return top_panes_ok(s) && s.at(0, 584) == BLACK; }, s));
+  for (const char *at : {"400", "300", "200"}) ASSERT_EQ(xdotool({"mousemove", at, at}).status, 0);
+  EXPECT_TRUE(wait_for([](const Shot &s) { return s.at(0, 584) == BLUE; }, s));  // the read-out
+
+  ASSERT_EQ(xdotool({"mousemove", "10", "5"}).status, 0);
+  key("q");
+  long peak_kib = 0;
+  EXPECT_EQ(viewer_exit(&peak_kib), 0) << read_file(dir / "viewer.err");
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LT(peak_kib, 64 * 1024) << "peak resident memory in KiB";
+#endif
+  RecordProperty("peak_rss_kib", std::to_string(peak_kib));
+  printf("peak resident memory: %ld KiB\n", peak_kib);
 }
 
 // Windows too small for the panes open, take keys and quit with status 0.

@@ -110,11 +110,13 @@ class Records : public ::testing::Test {
     want.insert(want.end(), r.right.begin(), r.right.end());
     ASSERT_NE(dat, nullptr);
     EXPECT_EQ(memcmp(dat, want.data(), want.size() * sizeof(float)), 0);
+    EXPECT_EQ(dat_len, want.size());
   }
 
   static void expect_zero(int n_bin) {
     ASSERT_NE(dat, nullptr);
     for (int i = 0; i < 2 * n_bin; i++) ASSERT_EQ(dat[i], 0.0f) << "value " << i;
+    EXPECT_EQ(dat_len, 0u);
   }
 
   TempDir dir;
@@ -275,6 +277,7 @@ TEST_F(Records, AHeaderClaimingHugeRecordsCostsNoMoreThanTheFileHolds) {
   EXPECT_EQ(status_str, corrupt_report("big.qrn"));
   for (int i = 0; i < 4096; i++) ASSERT_EQ(dat[i], 0.0f) << i;
   EXPECT_EQ(dat[2 * n_bin - 1], 0.0f);
+  EXPECT_EQ(dat_len, 0u);
   load(f, 1);
   EXPECT_EQ(status_str, eof_report);
 }
