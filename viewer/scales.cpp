@@ -35,8 +35,12 @@ static bool tick_rule(double lo, double hi, double *step, int *e, double *first)
   return true;
 }
 
-// Label text of a tick value; the number of decimals follows the decade e.
-static void format_label(char *label, double value, int e) {
+// Label text of a tick value; the number of decimals follows the decade e. The
+// ticks are a running sum of a step that binary does not hold exactly, so the
+// zero tick can miss 0 by a rounding error: a value within a millionth of the
+// step of zero is shown as zero, not as "-0" or a tiny number.
+static void format_label(char *label, double value, double step, int e) {
+  if (fabs(value) < step * 1e-6) value = 0.0;
   if (e < -4)
     snprintf(label, LABEL_MAX, "\x9a%g", value);
   else if (e < 0)
@@ -75,9 +79,9 @@ void draw_vsc() {
       int ty = d_vsc_yy + tick_pos(v, lo, hi - lo, d_vsc_sy);
       hline(d_vsc_xx + d_vsc_sx - cw, ty, cw, colour[9]);
       // The beat shown is left minus right, the negated coordinate; 0.0 − v
-      // negates without turning the zero tick into "-0".
+      // negates without turning an exact zero tick into -0.0.
       char label[LABEL_MAX];
-      format_label(label, 0.0 - v, e);
+      format_label(label, 0.0 - v, step, e);
       // More than five visible characters do not fit: six '?' stand in.
       if (strlen(label) > 6) strcpy(label, "\x9a??????");
       int n = (int)strlen(label);
@@ -102,7 +106,7 @@ void draw_hsc() {
       int tx = d_hsc_xx + tick_pos(v, lo, hi - lo, d_hsc_sx);
       vline(tx, d_hsc_yy + d_hsc_sy / 2, d_hsc_sy / 2, colour[9]);
       char label[LABEL_MAX];
-      format_label(label, v, e);
+      format_label(label, v, step, e);
       drawtext(disp_font, tx + 3, d_hsc_yy, label);
       if (!next_tick(&v, step)) break;
     }

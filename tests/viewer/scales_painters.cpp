@@ -1,4 +1,5 @@
 // Tests of the vertical and horizontal scales and the time box on a real SDL surface (dummy video driver).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis.h"
 #include "display.h"
+#include "events.h"
+#include "fonts.h"
 #include "graphics.h"
 #include "quarn-view.h"
 #include "scales.h"
@@ -100,6 +104,110 @@ std::vector<std::string> numbers(int from, int to, int step) {
   return out;
 }
 
+// The character whose glyph in the font of disp_font shows as label ink in the
+// cell with top left corner (x, y); '\1' when no glyph matches.
+char read_cell(int x, int y) {
+  int w = disp_font == 16 ? 8 : 6, h = disp_font == 16 ? 16 : 8;
+  const char *const *font = disp_font == 16 ? font8x16 : font6x8;
+  for (int c = 32; c < 128; c++) {
+    const char *const *rows = font + (c - 32) / 8 * h;
+    int col = (c - 32) % 8 * w;
+    bool same = true;
+    for (int r = 0; r < h && same; r++)
+      for (int i = 0; i < w && same; i++) same = (rows[r][col + i] == '0') == (pixel(x + i, y + r) == colour[27]);
+    if (same) return char(c);
+  }
+  return '\1';
+}
+
+// The label read off the horizontal scale for the tick at pane column col: the
+// cells from 3 pixels right of it up to the first blank one or the screen's edge.
+std::string hsc_label(int col) {
+  int cw = disp_font == 16 ? 8 : 6;
+  std::string text;
+  for (int x = d_hsc_xx + col + 3; x + cw <= disp_sx; x += cw) {
+    char c = read_cell(x, d_hsc_yy);
+    if (c == ' ') break;
+    text += c;
+  }
+  return text;
+}
+
+// The label read off the vertical scale for the tick at pane row `row`: the
+// cells of the font's height just above it, leftward from the pane's right
+// edge up to the first blank one; none when those rows leave the pane.
+std::string vsc_label(int row) {
+  int cw = disp_font == 16 ? 8 : 6;
+  std::string text;
+  int y = d_vsc_yy + row - disp_font;
+  if (y < d_vsc_yy) return text;
+  for (int x = d_vsc_xx + d_vsc_sx - cw; x >= d_vsc_xx; x -= cw) {
+    char c = read_cell(x, y);
+    if (c == ' ') break;
+    text.insert(text.begin(), c);
+  }
+  return text;
+}
+
+// k × 10^e with −e decimals when e < 0, the way the scales print it for e ≥ −4.
+std::string decimal(long long k, int e) {
+  std::string digits = std::to_string(std::llabs(k));
+  if (e >= 0 && k != 0) digits += std::string(e, '0');
+  if (e < 0) {
+    if (int(digits.size()) <= -e) digits.insert(0, -e + 1 - digits.size(), '0');
+    digits.insert(digits.size() + e, ".");
+  }
+  return k < 0 ? "-" + digits : digits;
+}
+
+// What a scale of `size` pixels spanning lo..lo + range should label its ticks
+// drawn at `pos`, independently of how the painter sums them: the step is the
+// tick spacing rounded to 1, 2 or 5 times a power of ten, and each tick's value
+// the multiple of the step nearest the middle of its pixel, times `sign`.
+std::vector<std::string> labels_at(const std::vector<int> &pos, int size, double lo, double range, int sign,
+                                   double *step) {
+  if (pos.size() < 2) {
+    ADD_FAILURE() << "fewer than two ticks";
+    return std::vector<std::string>(pos.size());
+  }
+  std::vector<std::string> out;
+  double spacing = double(pos.back() - pos.front()) / double(pos.size() - 1) * range / size;
+  int e = int(std::floor(std::log10(spacing)));
+  double m = spacing / std::pow(10.0, e);
+  int mult = m < std::sqrt(2.0) ? 1 : m < std::sqrt(10.0) ? 2 : m < std::sqrt(50.0) ? 5 : 10;  // nearest in ratio
+  if (mult == 10) mult = 1, e++;
+  EXPECT_GE(e, -4) << "a view in the %g format";
+  *step = mult * std::pow(10.0, e);
+  for (int p : pos) {
+    long long k = std::llround((lo + (p + 0.5) * range / size) / *step);
+    out.push_back(decimal(sign * k * mult, e));
+  }
+  return out;
+}
+
+// A label that reads as zero with a minus sign: '-', then only zeros and at most one '.'.
+bool negative_zero(const std::string &s) {
+  return s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos &&
+         s.find('0') != std::string::npos && std::count(s.begin(), s.end(), '.') <= 1;
+}
+
+// A label that reads as a number that is not zero but less than a millionth of the step.
+bool below_millionth(const std::string &s, double step) {
+  char *end;
+  double v = std::strtod(s.c_str(), &end);
+  return !s.empty() && *end == 0 && v != 0 && std::fabs(v) < step * 1e-6;
+}
+
+void press(int sym, uint16_t unicode = 0) {
+  SDL_Event ev{};
+  ev.type = SDL_KEYDOWN;
+  ev.key.type = SDL_KEYDOWN;
+  ev.key.state = SDL_PRESSED;
+  ev.key.keysym.sym = SDLKey(sym);
+  ev.key.keysym.unicode = unicode;
+  handle_event(&ev);
+}
+
 class Scales : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -188,12 +296,16 @@ struct LabelCase {
 };
 
 // Decimals follow the decade e of range / 5: a range of 3 Hz (e = −1, step 0.5)
-// has one decimal, one of 0.0003 Hz (e = −5) is printed in the %g style.
+// has one decimal, one of 0.0003 Hz (e = −5) is printed in the %g style, where
+// the zero tick reads "0".
 TEST_F(Scales, LabelFormatByDecade) {
   const LabelCase cases[] = {
       {0.005, 100, {0, 99, 199, 299, 399, 499, 599}, {"98.5", "99.0", "99.5", "100.0", "100.5", "101.0", "101.5"}},
       {0.0003 / 600, 1, {0, 99, 199, 299, 399, 499, 599},
        {"0.99985", "0.9999", "0.99995", "1", "1.00005", "1.0001", "1.00015"}},
+      // The running sum lands the zero tick on about 1.4e-20.
+      {0.0003 / 600, 0, {0, 100, 200, 300, 399, 499, 599},
+       {"-0.00015", "-0.0001", "-5e-05", "0", "5e-05", "0.0001", "0.00015"}},
   };
   for (const LabelCase &c : cases) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale);
@@ -278,6 +390,63 @@ TEST_F(Scales, VerticalLabelRoomAndZero) {
     draw_vsc();
     EXPECT_EQ(vsc_ticks(), c.rows);
     expect_vsc(c.rows, c.labels);
+  }
+}
+
+// The zero tick, a running sum of a step that binary does not hold exactly,
+// reads as zero. The first fit of the default band in an 800x600 window,
+// zoomed out with x or in with z, then panned with the arrows on both axes, at
+// both fonts: each label is the multiple of the step at its tick, and none
+// reads as "-0" or as a number below a millionth of the step.
+TEST_F(Scales, ZeroTickLabelAcrossZoomsAndPans) {
+  struct Sweep {
+    int font;
+    int zoom_from, zoom_to;  // below 0: presses of x, above: presses of z
+    int pans;                // from −pans (Left and Up) to +pans (Right and Down)
+  };
+  const Sweep sweeps[] = {{16, -6, 24, 4}, {8, -6, 24, 4}};
+  for (const Sweep &s : sweeps) {
+    disp_font = s.font;
+    arrange_display();
+    for (int zoom = s.zoom_from; zoom <= s.zoom_to; zoom++)
+      for (int pan = -s.pans; pan <= s.pans; pan++) {
+        SCOPED_TRACE(testing::Message() << "font " << s.font << " zoom " << zoom << " pan " << pan);
+        auto_adjust();
+        for (int i = 0; i < std::abs(zoom); i++) zoom > 0 ? press(SDLK_z, 'z') : press(SDLK_x, 'x');
+        for (int i = 0; i < std::abs(pan); i++) {
+          press(pan > 0 ? SDLK_RIGHT : SDLK_LEFT);
+          press(pan > 0 ? SDLK_DOWN : SDLK_UP);
+        }
+        draw_hsc();
+        draw_vsc();
+
+        double hrange = d_hsc_sx * rec.scale, vrange = d_vsc_sy * 0.2 * rec.scale;
+        double hstep = 0, vstep = 0;
+        std::vector<int> cols = hsc_ticks(), rows = vsc_ticks();
+        std::vector<std::string> hwant = labels_at(cols, d_hsc_sx, rec.midx - hrange / 2, hrange, 1, &hstep);
+        std::vector<std::string> vwant = labels_at(rows, d_vsc_sy, rec.midy - vrange / 2, vrange, -1, &vstep);
+        std::vector<std::string> hshown, vshown;
+        for (size_t i = 0; i < cols.size(); i++) {
+          hshown.push_back(hsc_label(cols[i]));
+          // A label running past the screen's edge loses the cells that do not fit.
+          int fit = (disp_sx - (d_hsc_xx + cols[i] + 3)) / (s.font == 16 ? 8 : 6);
+          hwant[i].resize(std::min<size_t>(hwant[i].size(), std::max(fit, 0)));
+        }
+        for (size_t i = 0; i < rows.size(); i++) {
+          vshown.push_back(vsc_label(rows[i]));
+          if (rows[i] - s.font <= 0) vwant[i].clear();  // no room above the tick
+        }
+        EXPECT_EQ(hshown, hwant) << "horizontal scale";
+        EXPECT_EQ(vshown, vwant) << "vertical scale";
+        for (const std::string &l : hshown) {
+          EXPECT_FALSE(negative_zero(l)) << "horizontal label " << l;
+          EXPECT_FALSE(below_millionth(l, hstep)) << "horizontal label " << l;
+        }
+        for (const std::string &l : vshown) {
+          EXPECT_FALSE(negative_zero(l)) << "vertical label " << l;
+          EXPECT_FALSE(below_millionth(l, vstep)) << "vertical label " << l;
+        }
+      }
   }
 }
 
