@@ -67,8 +67,10 @@ uint32_t map_rgb(int32_t rgb) {
 }
 
 // Opens the video mode and checks that its memory can be written directly.
-// Widest and highest screen, in pixels: 4 bytes a pixel stay within a 16-bit pitch.
-static const int MAX_SCREEN_SIDE = 16383;
+// SDL 1.2 keeps a surface's pitch in 16 bits and its rectangles' coordinates
+// in 16-bit signed values: the longest row in bytes and the longest side.
+static const int MAX_ROW_BYTES = 65535;
+static const int MAX_SCREEN_SIDE = 32767;
 
 static void open_mode(int sx, int sy, int bpp) {
   int depth = bpp;
@@ -79,11 +81,12 @@ static void open_mode(int sx, int sy, int bpp) {
   }
   disp_sx = sx;
   disp_sy = sy;
-  // SDL 1.2 keeps a surface's pitch and its rectangles' extents in 16 bits
-  // and fails in its own code on larger screens: refuse them as a mode it
-  // could not set.
-  if (sx > MAX_SCREEN_SIDE || sy > MAX_SCREEN_SIDE) {
-    SDL_SetError("Screen size %dx%d is beyond %dx%d", sx, sy, MAX_SCREEN_SIDE, MAX_SCREEN_SIDE);
+  // SDL fails in its own code on screens it cannot describe: refuse them as
+  // a mode it could not set. Any other size is SDL's to accept or refuse.
+  long row_bytes = long(sx) * ((long(depth) + 7) / 8);  // whole bytes a pixel
+  if (row_bytes > MAX_ROW_BYTES || sx > MAX_SCREEN_SIDE || sy > MAX_SCREEN_SIDE) {
+    SDL_SetError("Screen size %dx%d at %d bits per pixel is beyond rows of %d bytes and sides of %d pixels",
+                 sx, sy, depth, MAX_ROW_BYTES, MAX_SCREEN_SIDE);
     errorSDL("Couldn't set video mode");
   }
   disp = SDL_SetVideoMode(sx, sy, depth, flags);

@@ -200,12 +200,50 @@ TEST(GraphicsInitDeathTest, NoVideoModeIsFatal) {
       ::testing::ExitedWithCode(1), "^quarn-view: Couldn't set video mode\n  [^\n]+\n$");
 }
 
-TEST(GraphicsInitDeathTest, ScreensBeyondSdlsSixteenBitPitchAreRefused) {
-  Screen s(64, 48, 32);
-  for (auto [w, h] : {std::pair{32768, 32768}, {16384, 100}, {100, 65537}})
-    EXPECT_EXIT(graphics_init(w, h, 32), ::testing::ExitedWithCode(1),
-                "^quarn-view: Couldn't set video mode\n  Screen size [0-9]+x[0-9]+ is beyond "
-                "16383x16383\n$");
+// SDL 1.2 holds a row of at most 65535 bytes (its 16-bit pitch) and sides of at
+// most 32767 pixels (its 16-bit rectangle coordinates). Sizes within both open
+// and work as any other; sizes beyond either are refused before SDL sees them.
+struct SizeCase {
+  int w, h, bpp;
+  bool opens;
+};
+
+const SizeCase size_cases[] = {
+    {16383, 10, 32, true},  {16384, 10, 32, false},   // a row of 65532 or 65536 bytes
+    {800, 20000, 32, true}, {10, 32767, 32, true},    {10, 32768, 32, false},
+    {32767, 10, 16, true},  {32768, 10, 16, false},   // a row of 65534 bytes, then the side
+    {20000, 100, 16, true}, {10, 32767, 16, true},    {10, 32768, 16, false},
+    {32768, 32768, 32, false}, {16384, 100, 32, false}, {100, 65537, 32, false},
+};
+
+TEST(GraphicsInitDeathTest, OnlySizesSdlCannotDescribeAreRefused) {
+  for (const SizeCase &c : size_cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.bpp);
+    Screen s(64, 48, 32);
+    if (!c.opens) {
+      EXPECT_EXIT(graphics_init(c.w, c.h, c.bpp), ::testing::ExitedWithCode(1),
+                  "^quarn-view: Couldn't set video mode\n  Screen size [0-9]+x[0-9]+ at [0-9]+ bits per pixel is "
+                  "beyond rows of 65535 bytes and sides of 32767 pixels\n$");
+      continue;
+    }
+    graphics_init(c.w, c.h, c.bpp);
+    ASSERT_EQ(disp->format->BitsPerPixel, c.bpp);
+    EXPECT_EQ(disp_sx, c.w);
+    EXPECT_EQ(disp_sy, c.h);
+    EXPECT_EQ(disp_my * disp->format->BytesPerPixel, disp->pitch);
+    EXPECT_GE(disp_my, c.w);
+    const uint32_t pixel = 0x12345678;
+    clear_rect(0, 0, c.w, c.h, pixel);
+    size_t wrong = 0;
+    for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++) {
+        size_t i = size_t(y) * size_t(disp_my) + size_t(x);
+        wrong += (disp_pix16 ? disp_pix16[i] : disp_pix32[i]) != stored(pixel);
+      }
+    EXPECT_EQ(wrong, 0u);
+    update(0, 0, c.w, c.h);
+    update(c.w - 1, c.h - 1, 1, 1);
+  }
 }
 
 // clear_rect against the intersection of its rectangle with the screen.

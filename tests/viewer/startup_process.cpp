@@ -91,6 +91,8 @@ TEST(StartupProcess, AcceptedCommandLinesStartTheViewer) {
       {"-W", "640x480", "extra", "words"},
       {"-W", "40x30"},  // smaller than the panes need
       {"-W", "1x1"},
+      {"-F", "800x20000x32"},  // within SDL's 16-bit pitch and coordinates
+      {"-F", "32767x10x16"},
   };
   ProgDir pd;
   pd.add_qrn("a.qrn");
@@ -204,6 +206,20 @@ TEST(StartupProcess, ABareProgramNameScansNoDirectory) {
   ProcResult r = run_process({"quarn-view"}, opt);
   EXPECT_EQ(r.err, banner("") + "quarn-view: Error accessing directory: \n");
   EXPECT_EQ(r.status, 1);
+}
+
+TEST(StartupProcess, AScreenSDLCannotDescribeIsAModeItCouldNotSet) {
+  ProgDir pd;
+  pd.add_qrn("a.qrn");
+  struct {
+    const char *mode, *size, *bpp;
+  } cases[] = {{"16384x10x32", "16384x10", "32"}, {"32768x10x16", "32768x10", "16"}};
+  for (const auto &c : cases) {
+    ProcResult r = run_view(pd, {"-F", c.mode}, false);
+    EXPECT_EQ(r.err, banner(pd.dir()) + "  a.qrn\nquarn-view: Couldn't set video mode\n  Screen size " + c.size +
+                         " at " + c.bpp + " bits per pixel is beyond rows of 65535 bytes and sides of 32767 pixels\n");
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 TEST(StartupProcess, AFailingSDLSetUpIsReportedWithSDLsText) {
