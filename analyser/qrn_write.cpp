@@ -60,8 +60,10 @@ void write_analysis_header(FILE *out, double bin_hz, int32_t bin_start, int32_t 
 }
 
 char *qrn_path_for(const char *in_path) {
+  // Formed from the whole in-path and four more characters, so that any
+  // in-path longer than 4090 characters exceeds StrDupF's limit, whatever its suffix.
+  char *out = StrDupF("%s.qrn", in_path);
   // The length test counts the whole path, so "dir/.wav" becomes "dir/.qrn".
-  if (has_suffix(in_path, ".wav"))
-    return StrDupF("%.*s.qrn", static_cast<int>(strlen(in_path) - 4), in_path);
-  return StrDupF("%s.qrn", in_path);
+  if (has_suffix(in_path, ".wav")) strcpy(out + strlen(in_path) - 4, ".qrn");
+  return out;
 }

@@ -15,5 +15,6 @@ void write_analysis_header(FILE *out, double bin_hz, int32_t bin_start, int32_t 
                            double win_secs, double step_secs);
 
 // New heap string: `in_path` with a final ".wav" (any case, path longer than
-// 4 characters) replaced by ".qrn", or ".qrn" appended.
+// 4 characters) replaced by ".qrn", or ".qrn" appended. An in-path of more
+// than 4090 characters is fatal ("StrDupF exceeded buffer").
 char *qrn_path_for(const char *in_path);

@@ -256,6 +256,70 @@ TEST(AnalyseFile, AnalysisFileNamedAfterRecording) {
   }
 }
 
+// A relative path of `length` characters below `root`: 20 directories of 200
+// characters, then a file name that ends in `suffix`. The directories are made
+// one at a time, since the whole path is too long to name from outside; the
+// result is an open descriptor of the innermost one, and `name` its file name.
+int deep_dir(const std::string &root, size_t length, const std::string &suffix, std::string &rel,
+             std::string &name) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  rel.clear();
+  for (int i = 0; i < 20; i++) {
+    std::string d(200, char('a' + i));
+    mkdirat(fd, d.c_str(), 0755);
+    int next = openat(fd, d.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    rel += d + "/";
+  }
+  name = std::string(length - rel.size() - suffix.size(), 'r') + suffix;
+  rel += name;
+  return fd;
+}
+
+bool exists_at(int fd, const std::string &name) {
+  struct stat st;
+  return fstatat(fd, name.c_str(), &st, 0) == 0;
+}
+
+// The analysis file's path is the in-path and four more characters, which
+// must stay within 4094: in-paths of up to 4090 characters are analysed,
+// longer ones are fatal, whether or not they end in ".wav".
+TEST(AnalyseFile, LongestInPathsForTheAnalysisFileName) {
+  struct Case {
+    size_t length;
+    const char *suffix;
+    bool analysed;
+  };
+  const Case cases[] = {{4090, ".wav", true}, {4090, "", true}, {4091, ".wav", false}, {4091, "", false}};
+  std::string wav = stereo_wav(8000, noise(4000, 3));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " characters, suffix '" << c.suffix << "'");
+    Program p;
+    std::string rel, name;
+    int fd = deep_dir(p.dir.path(), c.length, c.suffix, rel, name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(rel.size(), c.length);
+    int out = openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, wav.data(), wav.size()), ssize_t(wav.size()));
+    close(out);
+    std::string qrn = name.substr(0, name.size() - strlen(c.suffix)) + ".qrn";
+
+    ProcResult r = p.run_small({rel});
+    if (c.analysed) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(exists_at(fd, qrn));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("StrDupF exceeded buffer\n") + prompt);
+      EXPECT_EQ(r.out.find("Processing"), std::string::npos);
+      EXPECT_FALSE(exists_at(fd, qrn));
+    }
+    close(fd);
+  }
+}
+
 TEST(AnalyseFile, ScanSkipsAnalysedRecordingsCommandLineReplaces) {
   Program p;
   write_file(p / "a.wav", stereo_wav(8000, noise(4000, 4)));
