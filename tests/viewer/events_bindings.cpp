@@ -13,6 +13,7 @@
 #include "magpane.h"
 #include "qrn.h"
 #include "quarn-view.h"
+#include "sdl_events.h"
 #include "tempdir.h"
 
 namespace {
@@ -29,16 +30,6 @@ FileRec recs[3];
 std::string shown(const std::string &message) { return "\x80" + message + "\x80\n"; }
 
 std::string status_text() { return status_str ? status_str : ""; }
-
-SDL_Event key(int sym, uint16_t unicode) {
-  SDL_Event ev{};
-  ev.type = SDL_KEYDOWN;
-  ev.key.type = SDL_KEYDOWN;
-  ev.key.state = SDL_PRESSED;
-  ev.key.keysym.sym = SDLKey(sym);
-  ev.key.keysym.unicode = unicode;
-  return ev;
-}
 
 SDL_Event button(int b, int x, int y) {
   SDL_Event ev{};
@@ -214,7 +205,7 @@ TEST_F(Events, KeyTable) {
   for (const KeyCase &c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    handle(key(c.sym, c.unicode));
+    handle(key_event(c.sym, c.unicode));
     ASSERT_EQ(curr, &recs[c.current]);
     EXPECT_EQ(d_mode, c.mode);
     EXPECT_DOUBLE_EQ(curr->scale, c.scale);
@@ -232,10 +223,10 @@ TEST_F(Events, KeyTable) {
 }
 
 TEST_F(Events, QuitKeysAndRequestExitZero) {
-  EXPECT_EXIT(handle(key('q', 'q')), testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(handle(key('q', 'Q')), testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(handle(key(SDLK_ESCAPE, 27)), testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(handle(key(SDLK_ESCAPE, 0)), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(handle(key_event('q', 'q')), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(handle(key_event('q', 'Q')), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(handle(key_event(SDLK_ESCAPE, 27)), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(handle(key_event(SDLK_ESCAPE, 0)), testing::ExitedWithCode(0), "");
   EXPECT_EXIT(handle(of_type(SDL_QUIT)), testing::ExitedWithCode(0), "");
 }
 
@@ -244,33 +235,33 @@ TEST_F(Events, QuitKeysAndRequestExitZero) {
 TEST_F(Events, KeyPressesKeepThePermanentBanner) {
   const std::string banner = shown("\x8a banner");
   status("+\x8a banner");
-  handle(key('g', 'g'));
+  handle(key_event('g', 'g'));
   EXPECT_EQ(status_text(), banner);
-  handle(key(SDLK_F1, 0));
+  handle(key_event(SDLK_F1, 0));
   EXPECT_EQ(status_text(), banner);
-  handle(key('b', 'b'));
+  handle(key_event('b', 'b'));
   EXPECT_EQ(status_text(), shown(BAD_KEY));
-  handle(key('g', 'g'));
+  handle(key_event('g', 'g'));
   EXPECT_EQ(status_text(), shown(""));
 }
 
 TEST_F(Events, PageUpStopsAtTheFirstWindow) {
   curr->off = 0;
-  for (SDL_Event ev : {key(SDLK_PAGEUP, 0), key(SDLK_BACKSPACE, 8)}) {
+  for (SDL_Event ev : {key_event(SDLK_PAGEUP, 0), key_event(SDLK_BACKSPACE, 8)}) {
     handle(ev);
     EXPECT_EQ(curr->off, 0);
     EXPECT_EQ(redraw, 0);
   }
-  handle(key(' ', ' '));
+  handle(key_event(' ', ' '));
   EXPECT_EQ(curr->off, 1);
-  handle(key(SDLK_PAGEUP, 0));
+  handle(key_event(SDLK_PAGEUP, 0));
   EXPECT_EQ(curr->off, 0);
 }
 
 TEST_F(Events, OneRecordingIsNamedThreeTimes) {
   n_file = 1;
   curr = &recs[0];
-  for (SDL_Event ev : {key('[', '['), key(']', ']')}) {
+  for (SDL_Event ev : {key_event('[', '['), key_event(']', ']')}) {
     redraw = 0;
     handle(ev);
     EXPECT_EQ(curr, &recs[0]);
@@ -391,7 +382,7 @@ TEST_F(Events, TinyWindows) {
       EXPECT_EQ(rearrange, 0);
       EXPECT_EQ(redraw, 0);
     }
-    for (SDL_Event ev : {key(SDLK_UP, 0), key('z', 'z'), key('a', 'a'), key(']', ']'), key(' ', ' '),
+    for (SDL_Event ev : {key_event(SDLK_UP, 0), key_event('z', 'z'), key_event('a', 'a'), key_event(']', ']'), key_event(' ', ' '),
                          button(SDL_BUTTON_LEFT, 0, 0), button(SDL_BUTTON_RIGHT, s[0] - 1, s[1] - 1),
                          motion(s[0] / 2, s[1] / 2), motion(48, 16)}) {
       handle(ev);
@@ -404,7 +395,7 @@ TEST_F(Events, TinyWindows) {
 // the one repaint of the next pass; the flags are served before each wait.
 TEST_F(Events, ABatchOfEventsGivesOneRepaint) {
   long before = repaint_count;
-  SDL_Event batch[] = {key('x', 'x'), key(' ', ' '), button(SDL_BUTTON_LEFT, 148, 66), motion(148, 66)};
+  SDL_Event batch[] = {key_event('x', 'x'), key_event(' ', ' '), button(SDL_BUTTON_LEFT, 148, 66), motion(148, 66)};
   for (SDL_Event &ev : batch) ASSERT_EQ(SDL_PushEvent(&ev), 0);
   loop_pass();
   EXPECT_EQ(repaint_count, before);
@@ -450,7 +441,7 @@ void report_state() {
 void run_loop_to_quit() {
   repaint_count = 0;
   redraw = 1;
-  SDL_Event batch[] = {key(' ', ' '), key('x', 'x'), of_type(SDL_QUIT), key(' ', ' ')};
+  SDL_Event batch[] = {key_event(' ', ' '), key_event('x', 'x'), of_type(SDL_QUIT), key_event(' ', ' ')};
   for (SDL_Event &ev : batch) SDL_PushEvent(&ev);
   atexit(report_state);
   event_loop();

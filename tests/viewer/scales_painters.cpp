@@ -16,6 +16,7 @@
 #include "graphics.h"
 #include "quarn-view.h"
 #include "scales.h"
+#include "sdl_events.h"
 
 namespace {
 
@@ -199,12 +200,7 @@ bool below_millionth(const std::string &s, double step) {
 }
 
 void press(int sym, uint16_t unicode = 0) {
-  SDL_Event ev{};
-  ev.type = SDL_KEYDOWN;
-  ev.key.type = SDL_KEYDOWN;
-  ev.key.state = SDL_PRESSED;
-  ev.key.keysym.sym = SDLKey(sym);
-  ev.key.keysym.unicode = unicode;
+  SDL_Event ev = key_event(sym, unicode);
   handle_event(&ev);
 }
 
