@@ -438,7 +438,6 @@ TEST_F(X11, HeaderClaimingHugeRecordsCostsNoMoreThanTheFileHolds) {
 #ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(peak_kib, 64 * 1024) << "peak resident memory in KiB";
 #endif
-  RecordProperty("peak_rss_kib", std::to_string(peak_kib));
   printf("peak resident memory: %ld KiB\n", peak_kib);
 }
 
