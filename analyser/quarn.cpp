@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,6 +55,9 @@ static void print_banner() {
 }
 
 int main(int argc, char **argv) {
+  // A write past the file-size limit then fails with a short count or EFBIG
+  // and is reported like any other failed write, instead of ending the process.
+  signal(SIGXFSZ, SIG_IGN);
   set_defaults();
   progdir = program_dir(argv[0]);
   int first = read_options(argc, argv);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,6 +54,13 @@ ProcResult run_process(const std::vector<std::string> &argv, const ProcOptions &
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(127);
+    if (opt.file_size_limit >= 0) {
+      rlim_t bytes = static_cast<rlim_t>(opt.file_size_limit);
+      rlimit lim = {bytes, bytes};
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
+      // Whatever this process ignores, the program has to ignore the signal itself.
+      signal(SIGXFSZ, SIG_DFL);
+    }
     for (const std::string &e : opt.env) putenv(strdup(e.c_str()));
     std::vector<char *> args;
     for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));

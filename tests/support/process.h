@@ -19,6 +19,7 @@ struct ProcOptions {
   std::vector<std::string> env;    // extra NAME=value entries
   double time_limit = 60;          // seconds before the process is killed
   int send_signal = 0;             // sent once the process has installed a handler for it
+  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; negative for none
 };
 
 // argv[0] is the path executed and the program's own argv[0].
