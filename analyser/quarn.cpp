@@ -55,8 +55,8 @@ static void print_banner() {
 }
 
 int main(int argc, char **argv) {
-  // A write past the file-size limit then fails with a short count or EFBIG
-  // and is reported like any other failed write, instead of ending the process.
+  // With the signal ignored, a write past the file-size limit fails with a
+  // short count or EFBIG and is reported like any other failed write.
   signal(SIGXFSZ, SIG_IGN);
   set_defaults();
   progdir = program_dir(argv[0]);
